@@ -78,16 +78,19 @@ TEST_F(DiagTest, SysinfoProxyAndReach) {
     }
     EXPECT_NE(result.out.find(scratch.path() + "/TemporaryItems"), std::string::npos);
 
-    ScopedEnv proxy("https_proxy", "secure.example:8443");
-    ScopedEnv exceptions("no_proxy", "other.example, 10.*");
+    ScopedEnv proxy("https_proxy", "http://user:s3cret@secure.example:8443/");
+    ScopedEnv exceptions("no_proxy", "other.example, 10.0.0.0/15");
     result = Diag("proxy https://127.0.0.1/");
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(
         result.out.find("source: environment\nhttp_proxy: \nhttps_proxy: secure.example:8443\n"
-                        "exceptions:\nother.example\n10.*\nproxy_required: yes\ncurl_option: -x "
+                        "exceptions:\nother.example\n10.0.\n10.1.\nproxy_required: yes\n"
+                        "route: proxy secure.example:8443\n"
+                        "proxy_credentials: sent in url-loading mode only\ncurl_option: -x "
                         "secure.example:8443\n"),
         std::string::npos)
         << result.out;
+    EXPECT_EQ(result.out.find("s3cret"), std::string::npos);
 
     EXPECT_EQ(Diag("reach http://127.0.0.1/").status, 0);
     result = Diag("--json reach http://host.invalid/");

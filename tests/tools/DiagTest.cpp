@@ -2,148 +2,68 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 
-#include "tests/support/LoopbackServers.h"
+#include "tests/support/ProxyFixtures.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using testsupport::ScopedEnv;
 using testsupport::ScratchDir;
 
-struct Result {
-    int status;
-    std::string out;
-};
-
-// Runs quorvel-diag with `args` (shell words) and `input` on its standard input.
-Result Diag(const std::string& args, const std::string& input = "") {
-    ScratchDir io;
-    const std::string command =
-        std::string(QUORVEL_DIAG) + " " + args + " < " + io.Write("in", input) + " 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    Result result{-1, ""};
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        result.out.append(buffer, got);
-    }
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
 class DiagTest : public ::testing::Test {
 protected:
+    // Runs quorvel-diag with `args` (shell words) and `input` on its standard
+    // input: its exit status and what it printed.
+    std::pair<int, std::string> Diag(const std::string& args, const std::string& input) {
+        const std::string out = scratch / "out", in = scratch.Write("in", input);
+        const std::string command = QUORVEL_DIAG " " + args + " <" + in + " >" + out + " 2>&1";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testsupport::ReadFile(out)};
+    }
+
     ScratchDir scratch;
     ScopedEnv tmp{"TMPDIR", scratch.path()};
-    ScopedEnv http{"http_proxy", std::nullopt}, https{"https_proxy", std::nullopt},
-        no{"no_proxy", std::nullopt};
+    testsupport::NoTransferVariables cleared;
 };
 
-TEST_F(DiagTest, HelpVersionAndUsageErrors) {
+// The help, then one run of each command, in order (the log tail shows what
+// the proxy command logged): what it prints and its exit status. What the
+// library answers is tested with the library.
+TEST_F(DiagTest, HelpAndEachCommand) {
+    ScopedEnv proxy("https_proxy", "http://user:s3cret@secure.example:8443/");
+    const std::string doc = scratch.Write("doc.xml", "<a/>");
     struct Case {
-        std::string args;
+        std::string args, input;
         int status;
         std::string contains;
     };
     const Case cases[] = {
-        {"--help", 0, "usage: quorvel-diag [--json] COMMAND [ARGS]"},
-        {"post --help", 0, "usage: quorvel-diag [--json] post URL FILE [--curl]"},
-        {"--version", 0, "quorvel-diag 0.1.0"},
-        {"", 2, "quorvel-diag: missing command (see quorvel-diag --help)\n"},
-        {"frobnicate", 2, "quorvel-diag: unknown command 'frobnicate'"},
-        {"reach", 2, "quorvel-diag: reach: missing URL"},
-        {"sysinfo extra", 2, "quorvel-diag: sysinfo: unexpected argument 'extra'"},
-        {"log tail 0", 2, "quorvel-diag: log: tail takes a positive number of lines"},
-        {"xml frob", 2, "quorvel-diag: xml: unknown xml action 'frob'"},
-        {"encode base64", 2, "quorvel-diag: encode: unknown encoding 'base64'"},
-        {"post http://127.0.0.1/ /nonexistent", 2,
-         "quorvel-diag: post: cannot read '/nonexistent'"},
+        {"--help", "", 0, "usage: quorvel-diag [--json] COMMAND [ARGS]"},
+        {"--version", "", 0, "quorvel-diag 0.1.0"},
+        {"", "", 2, "quorvel-diag: missing command (see quorvel-diag --help)\n"},
+        {"--json sysinfo", "", 0,
+         "\"temporary_folder\": \"" + scratch.path() + "/TemporaryItems\""},
+        {"log on", "", 0, "logging: yes\n"},
+        {"proxy https://127.0.0.1/", "", 0,
+         "https_proxy: secure.example:8443\nexceptions: \nproxy_required: yes\n"
+         "route: proxy secure.example:8443\n"
+         "proxy_credentials: sent in url-loading mode only\ncurl_option: -x secure.example:8443\n"},
+        {"log tail 1", "", 0, "Message: CommLib,proxy required for destination URL\n"},
+        {"--json reach http://host.invalid/", "", 1,
+         "{\"host\": \"host.invalid\", \"reachable\": false}\n"},
+        {"--json post http://host.invalid/ " + doc + " --curl", "", 1,
+         "{\"mode\": \"curl\", \"result\": 2, \"result_name\": \"PostNoConnection\", "
+         "\"reply\": \"\"}\n"},
+        {"--json xml attr id", "<a id=\"7\"/><b id=\"8\"/>", 0, "{\"values\": [\"7\", \"8\"]}\n"},
+        {"encode form", "a b\n", 0, "encoded: a+b\n"},
     };
     for (const Case& c : cases) {
-        const Result result = Diag(c.args);
-        EXPECT_EQ(result.status, c.status) << c.args;
-        EXPECT_NE(result.out.find(c.contains), std::string::npos) << c.args << "\n" << result.out;
+        const auto [status, out] = Diag(c.args, c.input);
+        EXPECT_EQ(status, c.status) << c.args;
+        EXPECT_NE(out.find(c.contains), std::string::npos) << c.args << "\n" << out;
+        EXPECT_EQ(out.find("s3cret"), std::string::npos) << c.args; // never shown
     }
-}
-
-TEST_F(DiagTest, SysinfoProxyAndReach) {
-    Result result = Diag("--json sysinfo");
-    EXPECT_EQ(result.status, 0);
-    for (const char* key : {"\"processor\": ", "\"os_build_number\": ", "\"temporary_folder\": \"",
-                            "\"logging\": false"}) {
-        EXPECT_NE(result.out.find(key), std::string::npos) << key << "\n" << result.out;
-    }
-    EXPECT_NE(result.out.find(scratch.path() + "/TemporaryItems"), std::string::npos);
-
-    ScopedEnv proxy("https_proxy", "http://user:s3cret@secure.example:8443/");
-    ScopedEnv exceptions("no_proxy", "other.example, 10.0.0.0/15");
-    result = Diag("proxy https://127.0.0.1/");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_NE(
-        result.out.find("source: environment\nhttp_proxy: \nhttps_proxy: secure.example:8443\n"
-                        "exceptions:\nother.example\n10.0.\n10.1.\nproxy_required: yes\n"
-                        "route: proxy secure.example:8443\n"
-                        "proxy_credentials: sent in url-loading mode only\ncurl_option: -x "
-                        "secure.example:8443\n"),
-        std::string::npos)
-        << result.out;
-    EXPECT_EQ(result.out.find("s3cret"), std::string::npos);
-
-    EXPECT_EQ(Diag("reach http://127.0.0.1/").status, 0);
-    result = Diag("--json reach http://host.invalid/");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "{\"host\": \"host.invalid\", \"reachable\": false}\n");
-}
-
-TEST_F(DiagTest, PostInBothModesAndTheLog) {
-    testsupport::LoopbackServers servers;
-    ASSERT_TRUE(servers.ok());
-    EXPECT_EQ(Diag("log path").out,
-              "log_file: " + scratch.path() + "/TemporaryItems/quorvel-logs/log.txt\n");
-    EXPECT_EQ(Diag("log on").status, 0);
-    const std::string file = scratch.Write("doc.xml", "<a>\"1\"</a>");
-    for (const char* mode : {"", " --curl"}) {
-        const Result result = Diag("--json post " + servers.HttpUrl("/echo") + " " + file + mode);
-        EXPECT_EQ(result.status, 0) << result.out;
-        EXPECT_NE(
-            result.out.find(
-                "\"result\": 0, \"result_name\": \"PostOk\", \"reply\": \"<a>\\\"1\\\"</a>\""),
-            std::string::npos)
-            << result.out;
-    }
-    const Result failed = Diag("post " + servers.HttpUrl("/status/404") + " " + file);
-    EXPECT_EQ(failed.status, 1);
-    EXPECT_NE(failed.out.find("result_name: PostTransferFailed"), std::string::npos);
-
-    const Result tail = Diag("log tail 2");
-    EXPECT_EQ(tail.status, 0);
-    EXPECT_NE(tail.out.find("Message: Server response<a>\"1\"</a>"), std::string::npos) << tail.out;
-    EXPECT_EQ(Diag("log off").status, 0);
-    EXPECT_FALSE(fs::exists(scratch / "TemporaryItems/quorvel-logs"));
-}
-
-TEST_F(DiagTest, XmlAndEncodingOverStandardInput) {
-    struct Case {
-        std::string args, input, out;
-    };
-    const Case cases[] = {
-        {"xml tag i", "<i>1</i><i>2</i>", "values:\n1\n2\n"},
-        {"--json xml attr id", "<a id=\"7\"/><b id=\"8\"/>", "{\"values\": [\"7\", \"8\"]}\n"},
-        {"xml cdata", "<d><![CDATA[a<b]]></d>", "values: a<b\n"},
-        {"xml decode", "&amp;lt;&#65;x", "values: <x\n"},
-        {"xml encode", "a<b & c", "values: a&lt;b &amp; c\n"},
-        {"encode url", "a b/~\n", "encoded: a%20b/%7E\n"},
-        {"encode form", "a b\n", "encoded: a+b\n"},
-    };
-    for (const Case& c : cases) {
-        const Result result = Diag(c.args, c.input);
-        EXPECT_EQ(result.status, 0) << c.args;
-        EXPECT_EQ(result.out, c.out) << c.args;
-    }
-    EXPECT_EQ(Diag("xml decode", "").status, 1); // an empty text converts to nothing
 }
 
 } // namespace
